@@ -3,6 +3,7 @@
 #include "core/DbFunc.h"
 #include "core/MessageBox.h"
 #include "core/Program.h"
+#include "core/db/DbError.h"
 #include "tests/support/TestDb.h"
 
 #include <QFile>
@@ -72,6 +73,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
+        if (TestDb::onServer() && exists)
+            QSKIP("a file that is no database: a question of the file engine alone");
         TestDb t(false);
         if (QFile f("data/mybook.mdb"); exists && QDir().mkpath("data") && f.open(QIODevice::WriteOnly))
             f.write(content);
@@ -81,9 +84,75 @@ private slots:
         } catch (const Program::Ended &ended) {
             QCOMPARE(ended.exitCode, 1);
         }
-        QCOMPARE(MessageBox::shown(), QStringList{"数据库连接失败"});
+        if (TestDb::onServer()) {
+            // The same message, then what went wrong, naming the server and the database.
+            QCOMPARE(MessageBox::shown().size(), 1);
+            const QString shown = MessageBox::shown().constFirst();
+            QVERIFY2(shown.startsWith("数据库连接失败\n无法连接数据库服务器 ") && shown.contains("tavorin_missing_"), qPrintable(shown));
+        } else {
+            QCOMPARE(MessageBox::shown(), QStringList{"数据库连接失败"});
+        }
         QVERIFY(!DbFunc::connOpen());
         QCOMPARE(QFile::exists("data/mybook.mdb"), exists);
+    }
+
+    // Needs no server: nothing listens on port 1, and a password in the
+    // string is refused before anything is sent.
+    void unreachableServerIsNamedAndEndsTheProgramAtStart_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("down") << "postgresql://127.0.0.1:1/team" << "无法连接数据库服务器 127.0.0.1:1：";
+        QTest::newRow("key=value form") << "postgres:host=127.0.0.1 port=1 dbname=team" << "无法连接数据库服务器 127.0.0.1:1：";
+        QTest::newRow("password in the string") << "postgresql://worker:secret@127.0.0.1:1/team" << "连接字符串里不能写密码";
+        QTest::newRow("password key") << "postgres:host=127.0.0.1 port=1 password=secret" << "连接字符串里不能写密码";
+    }
+    void unreachableServerIsNamedAndEndsTheProgramAtStart()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, expected);
+        TestDb t(false);
+        DbFunc::ConnString = connection;
+        QVERIFY_THROWS_EXCEPTION(Program::Ended, DbFunc::OpenQuery("SELECT 1"));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY2(MessageBox::shown().constFirst().startsWith("数据库连接失败\n" + expected), qPrintable(MessageBox::shown().constFirst()));
+        QVERIFY(!DbFunc::connOpen());
+    }
+
+    // A server connection that breaks mid-session: the command that met it
+    // fails with a message naming the server, nothing ends, and the next
+    // command connects again.
+    void lostServerConnectionFailsTheCommandAndTheNextOneReconnects()
+    {
+        if (!TestDb::onServer())
+            QSKIP("a server connection: runs as tst_dbfunc_postgresql");
+        TestDb t;
+        const int pid = DbFunc::OpenQuery("SELECT pg_backend_pid()")->value(0).toInt();
+        t.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        try {
+            DbFunc::ExecuteSql("UPDATE Users SET UserPwd = 'changed'");
+            QFAIL("the statement should have failed");
+        } catch (const db::DbError &e) {
+            QCOMPARE(e.kind(), db::DbError::Kind::ConnectionLost);
+            QVERIFY2(e.message().startsWith("与数据库服务器 localhost"), qPrintable(e.message()));
+        }
+        QCOMPARE(t.scalar("SELECT UserPwd FROM Users").toString(), QString("123456"));
+        DbFunc::ExecuteSql("UPDATE Users SET UserPwd = 'changed'");
+        QCOMPARE(t.scalar("SELECT UserPwd FROM Users").toString(), QString("changed"));
+        QVERIFY(DbFunc::databaseDescription().startsWith("数据库 tavorin_test_"));
+    }
+
+    // A file is copied by the backup commands; a server's data is backed up there.
+    void backupNoticeOnlyForAServer()
+    {
+        TestDb t;
+        DbFunc::OpenQuery("SELECT 1");
+        const QString notice = DbFunc::serverBackupNotice();
+        QCOMPARE(DbFunc::onServer(), TestDb::onServer());
+        if (TestDb::onServer())
+            QVERIFY2(notice.contains("pg_dump") && notice.contains("tavorin_test_"), qPrintable(notice));
+        else
+            QVERIFY(notice.isEmpty());
     }
 
     void statusGoesToTheRegisteredPanel()
