@@ -1,0 +1,174 @@
+// The shared connection: opened on first use, recycled after the statement
+// that finds 1000 counted uses, and the program's ending when it cannot open.
+#include "core/Database.h"
+#include "core/MessageBox.h"
+#include "core/Program.h"
+#include "core/db/DbError.h"
+#include "tests/support/TestDb.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+class TestDatabase : public QObject {
+    Q_OBJECT
+private slots:
+    void firstUseOpensAndTheStatementReachingThousandUsesClosesIt()
+    {
+        TestDb t;
+        QVERIFY(!Database::connOpen());
+        Database::query("SELECT * FROM Users");
+        QVERIFY(Database::connOpen());
+        for (int i = 1; i < 999; ++i)
+            Database::query("SELECT 1 FROM Users");
+        QCOMPARE(Database::connUses(), 999);
+        Database::execute("UPDATE Users SET UserPwd = UserPwd");
+        QVERIFY(!Database::connOpen());
+        QCOMPARE(Database::connUses(), 0);
+        // Queries alone never close it, and the count does not overflow.
+        for (int i = 0; i < 33000; ++i)
+            Database::query("SELECT 1");
+        QVERIFY(Database::connOpen());
+        QCOMPARE(Database::connUses(), 32767);
+        Database::execute("UPDATE Users SET UserPwd = UserPwd");
+        QVERIFY(!Database::connOpen());
+        QCOMPARE(Database::connUses(), 0);
+    }
+
+    void closeKeepsTheCountResetClearsIt()
+    {
+        TestDb t;
+        Database::closeConnection(); // harmless when closed
+        Database::query("SELECT 1");
+        Database::closeConnection();
+        QCOMPARE(Database::connUses(), 1);
+        Database::resetConnection();
+        QCOMPARE(Database::connUses(), 0);
+    }
+
+    static QByteArray foreignSqliteFile()
+    {
+        QTemporaryDir dir;
+        const QByteArray path = dir.filePath("other.db").toUtf8();
+        sqlite3 *handle = nullptr;
+        sqlite3_open(path.constData(), &handle);
+        sqlite3_exec(handle, "CREATE TABLE notes(x)", nullptr, nullptr, nullptr);
+        sqlite3_close(handle);
+        QFile f(QString::fromUtf8(path));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    void unusableDatabaseEndsTheProgram_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("missing") << QByteArray() << false;
+        QTest::newRow("text file") << QByteArray("UserName,UserPwd\nadmin,123456\n") << true;
+        QTest::newRow("another program's SQLite file") << foreignSqliteFile() << true;
+    }
+    void unusableDatabaseEndsTheProgram()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        if (TestDb::onServer() && exists)
+            QSKIP("a file that is no database: a question of the file engine alone");
+        TestDb t(false);
+        if (QFile f("data/mybook.mdb"); exists && QDir().mkpath("data") && f.open(QIODevice::WriteOnly))
+            f.write(content);
+        try {
+            Database::execute("UPDATE Users SET UserPwd = UserPwd");
+            QFAIL("the program should have ended");
+        } catch (const Program::Ended &ended) {
+            QCOMPARE(ended.exitCode, 1);
+        }
+        if (TestDb::onServer()) {
+            // The same message, then what went wrong, naming the server and the database.
+            QCOMPARE(MessageBox::shown().size(), 1);
+            const QString shown = MessageBox::shown().constFirst();
+            QVERIFY2(shown.startsWith("数据库连接失败\n无法连接数据库服务器 ") && shown.contains("tavorin_missing_"), qPrintable(shown));
+        } else {
+            QCOMPARE(MessageBox::shown(), QStringList{"数据库连接失败"});
+        }
+        QVERIFY(!Database::connOpen());
+        QCOMPARE(QFile::exists("data/mybook.mdb"), exists);
+    }
+
+    // Needs no server: nothing listens on port 1, and a password in the
+    // string is refused before anything is sent.
+    void unreachableServerIsNamedAndEndsTheProgramAtStart_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("down") << "postgresql://127.0.0.1:1/team" << "无法连接数据库服务器 127.0.0.1:1：";
+        QTest::newRow("key=value form") << "postgres:host=127.0.0.1 port=1 dbname=team" << "无法连接数据库服务器 127.0.0.1:1：";
+        QTest::newRow("password in the string") << "postgresql://worker:secret@127.0.0.1:1/team" << "连接字符串里不能写密码";
+        QTest::newRow("password key") << "postgres:host=127.0.0.1 port=1 password=secret" << "连接字符串里不能写密码";
+    }
+    void unreachableServerIsNamedAndEndsTheProgramAtStart()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, expected);
+        TestDb t(false);
+        Database::connectionString = connection;
+        QVERIFY_THROWS_EXCEPTION(Program::Ended, Database::query("SELECT 1"));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        QVERIFY2(MessageBox::shown().constFirst().startsWith("数据库连接失败\n" + expected), qPrintable(MessageBox::shown().constFirst()));
+        QVERIFY(!Database::connOpen());
+    }
+
+    // A server connection that breaks mid-session: the command that met it
+    // fails with a message naming the server, nothing ends, and the next
+    // command connects again.
+    void lostServerConnectionFailsTheCommandAndTheNextOneReconnects()
+    {
+        if (!TestDb::onServer())
+            QSKIP("a server connection: runs as tst_dbfunc_postgresql");
+        TestDb t;
+        const int pid = Database::query("SELECT pg_backend_pid()")->value(0).toInt();
+        t.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        try {
+            Database::execute("UPDATE Users SET UserPwd = 'changed'");
+            QFAIL("the statement should have failed");
+        } catch (const db::DbError &e) {
+            QCOMPARE(e.kind(), db::DbError::Kind::ConnectionLost);
+            QVERIFY2(e.message().startsWith("与数据库服务器 localhost"), qPrintable(e.message()));
+        }
+        QCOMPARE(t.scalar("SELECT UserPwd FROM Users").toString(), QString("123456"));
+        Database::execute("UPDATE Users SET UserPwd = 'changed'");
+        QCOMPARE(t.scalar("SELECT UserPwd FROM Users").toString(), QString("changed"));
+        QVERIFY(Database::databaseDescription().startsWith("数据库 tavorin_test_"));
+    }
+
+    // A file is copied by the backup commands; a server's data is backed up there.
+    void backupNoticeOnlyForAServer()
+    {
+        TestDb t;
+        Database::query("SELECT 1");
+        const QString notice = Database::serverBackupNotice();
+        QCOMPARE(Database::onServer(), TestDb::onServer());
+        if (TestDb::onServer())
+            QVERIFY2(notice.contains("pg_dump") && notice.contains("tavorin_test_"), qPrintable(notice));
+        else
+            QVERIFY(notice.isEmpty());
+    }
+
+    void statusGoesToTheRegisteredPanel()
+    {
+        Database::showStatus("nowhere to go");
+        QCOMPARE(Database::statusText(), QString());
+        {
+            QLabel panel;
+            Database::registerStatusPanel(&panel);
+            Database::showStatus("首条记录");
+            QCOMPARE(panel.text(), QString("首条记录"));
+        }
+        Database::showStatus("after the panel went away");
+        QCOMPARE(Database::statusText(), QString());
+    }
+};
+
+QTEST_MAIN(TestDatabase)
+#include "tst_database.moc"
