@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/MessageBox.h"
 #include "core/Program.h"
+#include "core/db/DbError.h"
 #include "tests/support/TestDb.h"
 
 #include <QFile>
@@ -79,6 +80,8 @@ private slots:
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
+        if (TestDb::onServer() && exists)
+            QSKIP("a file that is no database: a question of the file engine alone");
         TestDb t(false);
         if (QFile f("data/mybook.mdb"); exists && QDir().mkpath("data") && f.open(QIODevice::WriteOnly))
             f.write(content);
@@ -88,15 +91,86 @@ private slots:
         } catch (const Program::Ended &ended) {
             QCOMPARE(ended.exitCode, 1);
         }
-        // The title line as ever, then the file and what the user can do about it.
+        // The title line as ever, then the file (or the database and its
+        // server) and what the user can do about it.
         QCOMPARE(MessageBox::shown().size(), 1);
         const QString shown = MessageBox::shown().constFirst();
         QCOMPARE(shown.section('\n', 0, 0), QString("数据库连接失败"));
-        QVERIFY2(shown.contains(QFileInfo("data/mybook.mdb").absoluteFilePath()), qPrintable(shown));
-        QFETCH(QString, reason);
-        QVERIFY2(shown.contains(reason), qPrintable(shown));
+        if (TestDb::onServer()) {
+            QVERIFY2(shown.contains("tavorin_missing_") && shown.contains("无法连接这个数据库服务器")
+                         && shown.contains("无法连接数据库服务器 "),
+                     qPrintable(shown));
+        } else {
+            QVERIFY2(shown.contains(QFileInfo("data/mybook.mdb").absoluteFilePath()), qPrintable(shown));
+            QFETCH(QString, reason);
+            QVERIFY2(shown.contains(reason), qPrintable(shown));
+        }
         QVERIFY(!Database::connOpen());
         QCOMPARE(QFile::exists("data/mybook.mdb"), exists);
+    }
+
+    // Needs no server: nothing listens on port 1, and a password in the
+    // string is refused before anything is sent.
+    void unreachableServerIsNamedAndEndsTheProgramAtStart_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("down") << "postgresql://127.0.0.1:1/team" << "无法连接数据库服务器 127.0.0.1:1：";
+        QTest::newRow("key=value form") << "postgres:host=127.0.0.1 port=1 dbname=team" << "无法连接数据库服务器 127.0.0.1:1：";
+        QTest::newRow("password in the string") << "postgresql://worker:secret@127.0.0.1:1/team" << "连接字符串里不能写密码";
+        QTest::newRow("password key") << "postgres:host=127.0.0.1 port=1 password=secret" << "连接字符串里不能写密码";
+    }
+    void unreachableServerIsNamedAndEndsTheProgramAtStart()
+    {
+        QFETCH(QString, connection);
+        QFETCH(QString, expected);
+        TestDb t(false);
+        Database::useDatabase(connection);
+        QVERIFY_THROWS_EXCEPTION(Program::Ended, Database::query("SELECT 1"));
+        QCOMPARE(MessageBox::shown().size(), 1);
+        // The title, the database and its server, then the reason in detail;
+        // never a password that was written into the string.
+        const QString shown = MessageBox::shown().constFirst();
+        QCOMPARE(shown.section('\n', 0, 0), QString("数据库连接失败"));
+        QVERIFY2(shown.contains("（服务器 127.0.0.1:1）") && shown.contains(expected) && !shown.contains("secret"),
+                 qPrintable(shown));
+        QVERIFY(!Database::connOpen());
+    }
+
+    // A server connection that breaks mid-session: the command that met it
+    // fails with a message naming the server, nothing ends, and the next
+    // command connects again.
+    void lostServerConnectionFailsTheCommandAndTheNextOneReconnects()
+    {
+        if (!TestDb::onServer())
+            QSKIP("a server connection: runs as tst_dbfunc_postgresql");
+        TestDb t;
+        const int pid = Database::query("SELECT pg_backend_pid()")->value(0).toInt();
+        t.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
+        try {
+            Database::execute("UPDATE Users SET UserPwd = 'changed'");
+            QFAIL("the statement should have failed");
+        } catch (const db::DbError &e) {
+            QCOMPARE(e.kind(), db::DbError::Kind::ConnectionLost);
+            QVERIFY2(e.message().startsWith("与数据库服务器 localhost"), qPrintable(e.message()));
+        }
+        QCOMPARE(t.scalar("SELECT UserPwd FROM Users").toString(), QString("123456"));
+        Database::execute("UPDATE Users SET UserPwd = 'changed'");
+        QCOMPARE(t.scalar("SELECT UserPwd FROM Users").toString(), QString("changed"));
+        QVERIFY(Database::databaseDescription().startsWith("数据库 tavorin_test_"));
+    }
+
+    // A file is copied by the backup commands; a server's data is backed up there.
+    void backupNoticeOnlyForAServer()
+    {
+        TestDb t;
+        Database::query("SELECT 1");
+        const QString notice = Database::serverBackupNotice();
+        QCOMPARE(Database::onServer(), TestDb::onServer());
+        if (TestDb::onServer())
+            QVERIFY2(notice.contains("pg_dump") && notice.contains("tavorin_test_"), qPrintable(notice));
+        else
+            QVERIFY(notice.isEmpty());
     }
 
     void statusGoesToTheRegisteredPanel()
