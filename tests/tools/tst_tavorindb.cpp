@@ -41,6 +41,11 @@ private slots:
         QTest::newRow("new") << "" << QStringList{"new", "NEW"} << QByteArray() << 0 << "First login: user admin" << "new database";
         QTest::newRow("new over an existing file") << "" << QStringList{"new", "DB"} << QByteArray() << 1 << "DB already exists" << "unchanged";
         QTest::newRow("new without a path") << "" << QStringList{"new"} << QByteArray() << 2 << "usage: tavorin-db new PATH" << "";
+        // No password is ever echoed, from a string libpq cannot read either.
+        QTest::newRow("new, unclosed IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1/db"} << QByteArray() << 1 << "的连接字符串：end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://[::1/db\"" << "";
+        QTest::newRow("new, junk after IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1]x/db"} << QByteArray() << 1 << "\"postgresql://[::1]x/db\"" << "";
+        QTest::newRow("new, upper-case scheme") << "" << QStringList{"new", "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db"} << QByteArray() << 1 << "连接字符串里不能写密码" << "";
+        QTest::newRow("migrate to no server") << "" << QStringList{"migrate", "DB", "pgsql://u:pw@h/db"} << QByteArray() << 2 << "(postgresql://...), not pgsql://h/db" << "";
         QTest::newRow("check") << "" << QStringList{"check", "DB"} << QByteArray() << 0 << "schema version: 1" << "unchanged";
         QTest::newRow("check counts") << "websites" << QStringList{"check", "DB"} << QByteArray() << 0 << "websites: 1" << "unchanged";
         QTest::newRow("check damaged") << "damaged" << QStringList{"check", "DB"} << QByteArray() << 1 << "DB: integrity check failed" << "unchanged";
@@ -122,7 +127,8 @@ private slots:
         says.replace("DB", t.dbPath()).replace("COPY", copy).replace("NEW", newPath);
         QVERIFY2(output.contains(says), qPrintable(output));
         // Nothing the tool prints shows a password or a hash.
-        QVERIFY(!output.contains("$argon2") && !output.contains("newpass1"));
+        QVERIFY2(!output.contains("$argon2") && !output.contains("newpass1") && !output.contains("Sekr3tPw") && !output.contains(":pw@"),
+                 qPrintable(output));
 
         QFETCH(QString, after);
         if (after == "unchanged") {
