@@ -343,6 +343,8 @@ QString describe(const PGresult *result, const QString &serverText, const QByteA
 
 bool isConnectionString(const QString &text) { return schemeLength(text.trimmed()) > 0; }
 
+QString libpqString(const QString &connectionString) { return conninfoOf(connectionString); }
+
 QString withoutSecrets(const QString &text)
 {
     // "scheme://user:password@host": everything up to the last "@" of the
