@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("new, unclosed IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1/db"} << QByteArray() << 1 << "的连接字符串：end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://[::1/db\"" << "";
         QTest::newRow("new, junk after IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1]x/db"} << QByteArray() << 1 << "\"postgresql://[::1]x/db\"" << "";
         QTest::newRow("new, upper-case scheme") << "" << QStringList{"new", "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db"} << QByteArray() << 1 << "连接字符串里不能写密码" << "";
+        QTest::newRow("migrate without a target") << "" << QStringList{"migrate", "DB"} << QByteArray() << 2 << "usage: tavorin-db migrate" << "unchanged";
+        QTest::newRow("migrate to a file") << "" << QStringList{"migrate", "DB", "NEW"} << QByteArray() << 2 << "must be a PostgreSQL connection string" << "unchanged";
+        QTest::newRow("migrate a missing file") << "" << QStringList{"migrate", "NEW", "postgresql://127.0.0.1:1/x"} << QByteArray() << 1 << "NEW is not a notebook file" << "";
         QTest::newRow("migrate to no server") << "" << QStringList{"migrate", "DB", "pgsql://u:pw@h/db"} << QByteArray() << 2 << "(postgresql://...), not pgsql://h/db" << "";
         QTest::newRow("check") << "" << QStringList{"check", "DB"} << QByteArray() << 0 << "schema version: 1" << "unchanged";
         QTest::newRow("check counts") << "websites" << QStringList{"check", "DB"} << QByteArray() << 0 << "websites: 1" << "unchanged";
