@@ -3,14 +3,22 @@
 #include "core/Database.h"
 #include "core/MessageBox.h"
 #include "core/Program.h"
+#include "core/ServerWaitDialog.h"
+#include "core/db/Connection.h"
 #include "core/db/DbError.h"
+#include "core/db/Recordset.h"
+#include "core/db/ServerEngine.h"
 #include "tests/support/TestDb.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <sqlite3.h>
 
@@ -53,44 +61,57 @@ private slots:
         QCOMPARE(Database::connUses(), 0);
     }
 
-    static QByteArray foreignSqliteFile(const char *schema = "CREATE TABLE notes(x)")
-    {
-        QTemporaryDir dir;
-        const QByteArray path = dir.filePath("other.db").toUtf8();
-        sqlite3 *handle = nullptr;
-        sqlite3_open(path.constData(), &handle);
-        sqlite3_exec(handle, schema, nullptr, nullptr, nullptr);
-        sqlite3_close(handle);
-        QFile f(QString::fromUtf8(path));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
+    // Files that cannot serve as the notebook, and what the user is told;
+    // opening never creates or changes the file.
     void unusableDatabaseEndsTheProgram_data()
     {
-        QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("make"); // what data/mybook.mdb is: an SQLite schema, or a word below
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << QByteArray() << false << "不存在";
-        QTest::newRow("text file") << QByteArray("UserName,UserPwd\nadmin,123456\n") << true << "不是本程序的笔记本";
-        QTest::newRow("another program's SQLite file") << foreignSqliteFile() << true << "不是本程序的笔记本";
-        QTest::newRow("lower-case tables of other columns")
-            << foreignSqliteFile("CREATE TABLE users(name, pass); CREATE TABLE website(id, url)") << true << "不是本程序的笔记本";
+        QTest::newRow("missing") << "missing" << "不存在";
+        QTest::newRow("empty") << "" << "不是本程序的笔记本";
+        QTest::newRow("text file") << "text" << "不是本程序的笔记本";
+        QTest::newRow("access file") << "access" << "不是本程序的笔记本";
+        QTest::newRow("another program's SQLite file") << "CREATE TABLE notes(x)" << "不是本程序的笔记本";
+        QTest::newRow("lower-case tables of other columns") << "CREATE TABLE users(name, pass); CREATE TABLE website(id, url)" << "不是本程序的笔记本";
+        QTest::newRow("cut short") << "cut" << "已经损坏";
+        QTest::newRow("locked") << "locked" << "正被其他程序锁定";
     }
     void unusableDatabaseEndsTheProgram()
     {
-        QFETCH(QByteArray, content);
-        QFETCH(bool, exists);
-        if (TestDb::onServer() && exists)
+        QFETCH(QString, make);
+        if (TestDb::onServer() && make != "missing")
             QSKIP("a file that is no database: a question of the file engine alone");
-        TestDb t(false);
-        if (QFile f("data/mybook.mdb"); exists && QDir().mkpath("data") && f.open(QIODevice::WriteOnly))
-            f.write(content);
+        TestDb t(make == "cut" || make == "locked");
+        const QString path = "data/mybook.mdb";
+        QDir().mkpath("data");
+        sqlite3 *holder = nullptr;
+        if (make == "cut") {
+            t.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                   " INSERT INTO Website (Webname, Webmemos) SELECT 'site' || i, hex(zeroblob(300)) FROM n");
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.resize(f.size() / 3));
+        } else if (make == "locked") {
+            sqlite3_open(path.toUtf8().constData(), &holder);
+            sqlite3_exec(holder, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+        } else if (make.startsWith("CREATE")) {
+            sqlite3_open(path.toUtf8().constData(), &holder);
+            sqlite3_exec(holder, make.toUtf8().constData(), nullptr, nullptr, nullptr);
+            sqlite3_close(holder);
+            holder = nullptr;
+        } else if (QFile f(path); make != "missing" && !TestDb::onServer() && f.open(QIODevice::WriteOnly)) {
+            f.write(make == "text" ? QByteArray("UserName,UserPwd\nadmin,123456\n")
+                    : make == "access" ? QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, 'x')
+                                       : QByteArray());
+        }
+        const auto bytes = [&] { QFile f(path); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); };
+        const QByteArray before = bytes();
         try {
             Database::execute("UPDATE Users SET UserPwd = UserPwd");
             QFAIL("the program should have ended");
         } catch (const Program::Ended &ended) {
             QCOMPARE(ended.exitCode, 1);
         }
+        sqlite3_close(holder);
         // The title line as ever, then the file (or the database and its
         // server) and what the user can do about it.
         QCOMPARE(MessageBox::shown().size(), 1);
@@ -101,63 +122,137 @@ private slots:
                          && shown.contains("无法连接数据库服务器 "),
                      qPrintable(shown));
         } else {
-            QVERIFY2(shown.contains(QFileInfo("data/mybook.mdb").absoluteFilePath()), qPrintable(shown));
+            QVERIFY2(shown.contains(QFileInfo(path).absoluteFilePath()), qPrintable(shown));
             QFETCH(QString, reason);
             QVERIFY2(shown.contains(reason), qPrintable(shown));
         }
         QVERIFY(!Database::connOpen());
-        QCOMPARE(QFile::exists("data/mybook.mdb"), exists);
+        QCOMPARE(QFile::exists(path), make != "missing" && !TestDb::onServer());
+        QCOMPARE(bytes(), before);
     }
 
     // Needs no server: nothing listens on port 1, and a password in the
-    // string is refused before anything is sent.
+    // string is refused before anything is sent. No message shows it, even
+    // from a string libpq cannot read (it quotes such a string whole).
     void unreachableServerIsNamedAndEndsTheProgramAtStart_data()
     {
         QTest::addColumn<QString>("connection");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("down") << "postgresql://127.0.0.1:1/team" << "无法连接数据库服务器 127.0.0.1:1：";
-        QTest::newRow("key=value form") << "postgres:host=127.0.0.1 port=1 dbname=team" << "无法连接数据库服务器 127.0.0.1:1：";
-        QTest::newRow("password in the string") << "postgresql://worker:secret@127.0.0.1:1/team" << "连接字符串里不能写密码";
-        QTest::newRow("password key") << "postgres:host=127.0.0.1 port=1 password=secret" << "连接字符串里不能写密码";
+        QTest::addColumn<QString>("server");
+        QTest::newRow("down") << "postgresql://127.0.0.1:1/team" << "无法连接数据库服务器 127.0.0.1:1：" << "（服务器 127.0.0.1:1）";
+        QTest::newRow("key=value form") << "postgres:host=127.0.0.1 port=1 dbname=team" << "无法连接数据库服务器 127.0.0.1:1：" << "（服务器 127.0.0.1:1）";
+        QTest::newRow("password in the string") << "postgresql://worker:Sekr3tPw@127.0.0.1:1/team" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:1）";
+        QTest::newRow("password key") << "postgres:host=127.0.0.1 port=1 password=Sekr3tPw" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:1）";
+        QTest::newRow("upper-case scheme") << "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:5433）";
+        QTest::newRow("unclosed IPv6 address") << "postgresql://u:Sekr3tPw@[::1/db" << "无法理解数据库服务器的连接字符串" << "postgresql://[::1/db";
+        QTest::newRow("junk after IPv6 address") << "postgresql://u:Sekr3tPw@[::1]x/db" << "无法理解数据库服务器的连接字符串" << "postgresql://[::1]x/db";
     }
     void unreachableServerIsNamedAndEndsTheProgramAtStart()
     {
         QFETCH(QString, connection);
         QFETCH(QString, expected);
+        QFETCH(QString, server);
         TestDb t(false);
         Database::useDatabase(connection);
         QVERIFY_THROWS_EXCEPTION(Program::Ended, Database::query("SELECT 1"));
         QCOMPARE(MessageBox::shown().size(), 1);
-        // The title, the database and its server, then the reason in detail;
-        // never a password that was written into the string.
+        // The title, the database and its server, then the reason in detail.
         const QString shown = MessageBox::shown().constFirst();
         QCOMPARE(shown.section('\n', 0, 0), QString("数据库连接失败"));
-        QVERIFY2(shown.contains("（服务器 127.0.0.1:1）") && shown.contains(expected) && !shown.contains("secret"),
-                 qPrintable(shown));
+        QVERIFY2(shown.contains(server) && shown.contains(expected) && !shown.contains("Sekr3tPw"), qPrintable(shown));
         QVERIFY(!Database::connOpen());
     }
 
-    // A server connection that breaks mid-session: the command that met it
-    // fails with a message naming the server, nothing ends, and the next
-    // command connects again.
-    void lostServerConnectionFailsTheCommandAndTheNextOneReconnects()
+    // A session the server ended, before or during a command, or a command
+    // waiting for another worker's lock: a read is answered at once on a new
+    // connection, a write that never reached the server runs, one that was
+    // stopped says so, 取消 in the wait dialog stops a wait; and the next
+    // command always works.
+    void serverSessionEndedOrBusy_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("when");
+        QTest::addColumn<QString>("fails"); // a piece of the message; empty: it works
+        const QString slowRead = "SELECT count(*) FROM Users WHERE CAST(pg_sleep(1.5) AS text) = ''";
+        const QString slowWrite = "UPDATE Users SET UserPwd = 'changed' WHERE CAST(pg_sleep(1.5) AS text) = ''";
+        QTest::newRow("read after") << "SELECT count(*) FROM Users" << "ended before" << "";
+        QTest::newRow("write after") << "UPDATE Users SET UserPwd = 'changed'" << "ended before" << "";
+        QTest::newRow("read during") << slowRead << "ended during" << "";
+        QTest::newRow("write during") << slowWrite << "ended during" << "这一步没有完成。已经重新连接。";
+        QTest::newRow("write waiting for a lock, 取消") << "UPDATE Users SET UserPwd = 'changed'" << "locked" << "已取消";
+    }
+    void serverSessionEndedOrBusy()
     {
         if (!TestDb::onServer())
-            QSKIP("a server connection: runs as tst_dbfunc_postgresql");
+            QSKIP("a server connection: runs as tst_database_postgresql");
+        QFETCH(QString, sql);
+        QFETCH(QString, when);
+        QFETCH(QString, fails);
         TestDb t;
         const int pid = Database::query("SELECT pg_backend_pid()")->value(0).toInt();
-        t.exec(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid));
-        try {
-            Database::execute("UPDATE Users SET UserPwd = 'changed'");
-            QFAIL("the statement should have failed");
-        } catch (const db::DbError &e) {
-            QCOMPARE(e.kind(), db::DbError::Kind::ConnectionLost);
-            QVERIFY2(e.message().startsWith("与数据库服务器 localhost"), qPrintable(e.message()));
+        const QString end = QStringLiteral("SELECT pg_terminate_backend(%1)").arg(pid);
+        db::Connection other;
+        if (when == "ended before") {
+            t.exec(end);
+            QTRY_COMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1").arg(pid)).toInt(), 0);
+        } else if (when == "ended during") {
+            db::server::setWaitHandler([&](db::server::Wait &wait) {
+                t.exec(end);
+                while (!wait.finished(100)) {
+                }
+            });
+        } else {
+            other.open(t.connectionString());
+            other.execute("BEGIN");
+            other.execute("LOCK TABLE \"Users\" IN ACCESS EXCLUSIVE MODE", db::Connection::Dialect::Native);
+            QTimer::singleShot(db::server::WaitDelayMs + 300, [] {
+                auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog && dialog->objectName() == "ServerWait");
+                QTest::mouseClick(dialog->findChild<QPushButton *>("Cmd_Cancel"), Qt::LeftButton);
+            });
         }
-        QVERIFY(t.scalar("SELECT UserPwd FROM Users").toString() != QString("changed"));
-        Database::execute("UPDATE Users SET UserPwd = 'changed'");
-        QCOMPARE(t.scalar("SELECT UserPwd FROM Users").toString(), QString("changed"));
+        QString message;
+        try {
+            Database::execute(sql);
+        } catch (const db::DbError &e) {
+            message = e.message();
+        }
+        db::server::setWaitHandler(ServerWaitDialog::showWhileWaiting);
+        if (other.isOpen())
+            other.execute("ROLLBACK");
+        QVERIFY2(fails.isEmpty() ? message.isEmpty() : message.contains(fails), qPrintable(message));
+        if (sql.startsWith("UPDATE"))
+            QCOMPARE(t.scalar("SELECT UserPwd FROM Users").toString() == "changed", fails.isEmpty());
+        QCOMPARE(Database::query("SELECT count(*) FROM Users")->value(0).toInt(), 1);
         QVERIFY(Database::databaseDescription().startsWith("数据库 tavorin_test_"));
+    }
+
+    // What the connection string says wins; the program's bounds on waiting
+    // fill in what it leaves out; the panel says whether the link is encrypted.
+    void serverSessionHonoursTheString_data()
+    {
+        QTest::addColumn<QString>("extra");
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("lock wait bounded") << "" << "lock_timeout" << "15s";
+        QTest::newRow("statement bounded") << "" << "statement_timeout" << "2min";
+        QTest::newRow("the user's options win") << " options='-c lock_timeout=2s'" << "lock_timeout" << "2s";
+        QTest::newRow("the user's session name") << " application_name=studio" << "application_name" << "studio";
+    }
+    void serverSessionHonoursTheString()
+    {
+        if (!TestDb::onServer())
+            QSKIP("a server connection: runs as tst_database_postgresql");
+        QFETCH(QString, extra);
+        QFETCH(QString, setting);
+        TestDb t;
+        db::Connection c;
+        c.open(t.connectionString() + extra);
+        db::Recordset rs;
+        rs.open("SHOW " + setting, c, db::Connection::Dialect::Native);
+        QTEST(rs.value(0).toString(), "value");
+        QVERIFY2(c.description().endsWith(qEnvironmentVariable("PGHOST").startsWith('/') ? "，本机连接）" : "，未加密）"),
+                 qPrintable(c.description()));
     }
 
     // A file is copied by the backup commands; a server's data is backed up there.

@@ -4,6 +4,9 @@
 #include "core/Backups.h"
 #include "core/Password.h"
 #include "core/Schema.h"
+#include "core/db/Connection.h"
+#include "core/db/DbError.h"
+#include "core/db/Recordset.h"
 #include "tests/support/TestDb.h"
 
 #include <QDir>
@@ -41,6 +44,14 @@ private slots:
         QTest::newRow("new") << "" << QStringList{"new", "NEW"} << QByteArray() << 0 << "First login: user admin" << "new database";
         QTest::newRow("new over an existing file") << "" << QStringList{"new", "DB"} << QByteArray() << 1 << "DB already exists" << "unchanged";
         QTest::newRow("new without a path") << "" << QStringList{"new"} << QByteArray() << 2 << "usage: tavorin-db new PATH" << "";
+        // No password is ever echoed, from a string libpq cannot read either.
+        QTest::newRow("new, unclosed IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1/db"} << QByteArray() << 1 << "的连接字符串：end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://[::1/db\"" << "";
+        QTest::newRow("new, junk after IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1]x/db"} << QByteArray() << 1 << "\"postgresql://[::1]x/db\"" << "";
+        QTest::newRow("new, upper-case scheme") << "" << QStringList{"new", "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db"} << QByteArray() << 1 << "连接字符串里不能写密码" << "";
+        QTest::newRow("migrate without a target") << "" << QStringList{"migrate", "DB"} << QByteArray() << 2 << "usage: tavorin-db migrate" << "unchanged";
+        QTest::newRow("migrate to a file") << "" << QStringList{"migrate", "DB", "NEW"} << QByteArray() << 2 << "must be a PostgreSQL connection string" << "unchanged";
+        QTest::newRow("migrate a missing file") << "" << QStringList{"migrate", "NEW", "postgresql://127.0.0.1:1/x"} << QByteArray() << 1 << "NEW is not a notebook file" << "";
+        QTest::newRow("migrate to no server") << "" << QStringList{"migrate", "DB", "pgsql://u:pw@h/db"} << QByteArray() << 2 << "(postgresql://...), not pgsql://h/db" << "";
         QTest::newRow("check") << "" << QStringList{"check", "DB"} << QByteArray() << 0 << "schema version: 1" << "unchanged";
         QTest::newRow("check counts") << "websites" << QStringList{"check", "DB"} << QByteArray() << 0 << "websites: 1" << "unchanged";
         QTest::newRow("check damaged") << "damaged" << QStringList{"check", "DB"} << QByteArray() << 1 << "DB: integrity check failed" << "unchanged";
@@ -61,14 +72,35 @@ private slots:
         QTest::newRow("reset password too short") << "" << QStringList{"reset-password", "DB", "admin"} << QByteArray(" 12345 \n") << 1 << "6 to 20 characters" << "unchanged";
         QTest::newRow("reset password, no such user") << "" << QStringList{"reset-password", "DB", "bob"} << QByteArray("newpass1\n") << 1 << "no account named \"bob\"" << "unchanged";
         QTest::newRow("reset password, no user") << "" << QStringList{"reset-password", "DB"} << QByteArray() << 2 << "usage: tavorin-db reset-password" << "";
+        // The same commands on a server notebook (setup "server": DB is the
+        // test's, EMPTY a database without one, DUMP a file for pg_dump).
+        // Backup and restore print the server tool's commands, run as printed.
+        QTest::newRow("server: check, no notebook") << "server" << QStringList{"check", "EMPTY"} << QByteArray() << 1 << "not a Tavorin database" << "";
+        QTest::newRow("server: check, no server") << "server" << QStringList{"check", "postgresql://127.0.0.1:1/team"} << QByteArray() << 1 << "无法连接数据库服务器 127.0.0.1:1" << "";
+        QTest::newRow("server: reset password") << "server" << QStringList{"reset-password", "DB", " ADMIN "} << QByteArray("newpass1\n") << 0 << "was changed" << "password newpass1";
+        QTest::newRow("server: reset password, no such user") << "server" << QStringList{"reset-password", "DB", "bob"} << QByteArray("newpass1\n") << 1 << "no account named \"bob\"" << "";
+        QTest::newRow("server: export") << "server" << QStringList{"export", "DB", "--catalogue", "out.csv"} << QByteArray() << 0 << "Exported 2 rows to out.csv" << "";
+        QTest::newRow("server: export, no notes table") << "server" << QStringList{"export", "DB", "--website", "9", "out.csv"} << QByteArray() << 1 << "website 9 has no notes table" << "";
+        QTest::newRow("server: import, no notes table") << "server" << QStringList{"import", "DB", "--website", "9", "in.csv"} << QByteArray() << 1 << "website 9 has no notes table" << "";
+        QTest::newRow("server: backup") << "server" << QStringList{"backup", "DB", "DUMP"} << QByteArray() << 1 << "pg_dump --format=custom --file='DUMP' --dbname='dbname=DBNAME'" << "dump restored";
+        QTest::newRow("server: restore") << "server" << QStringList{"restore", "DUMP", "EMPTY"} << QByteArray() << 1 << "pg_restore --clean --if-exists --no-owner --single-transaction --dbname=" << "";
     }
+
     void commands()
     {
         QFETCH(QString, setup);
         QFETCH(QStringList, args);
+        if ((setup == "server") != TestDb::onServer())
+            QSKIP("the other engine's rows run in the other variant of this test");
         TestDb t;
         const QString newPath = QDir(t.dir()).filePath("fresh/other.mdb");
-        QString copy;
+        QString copy, empty;
+        const QString dump = QDir(t.dir()).filePath("team.dump");
+        if (setup == "server") {
+            t.exec("INSERT INTO Website (Webid, Webname) VALUES (1, 'w1')");
+            t.exec("INSERT INTO Website (Webid, Webname) VALUES (7, 'w7')");
+            empty = t.extraServerDatabase();
+        }
         if (setup == "websites" || setup == "damaged") {
             for (int i = 0; i < (setup == "damaged" ? 30 : 2); ++i)
                 t.exec(QStringLiteral("INSERT INTO Website (Webname, Webmemos) VALUES ('w%1', '%2')").arg(i).arg(QString(500, 'm')));
@@ -103,11 +135,13 @@ private slots:
 
         for (QString &arg : args) {
             if (arg == "DB")
-                arg = t.dbPath();
+                arg = TestDb::onServer() ? t.connectionString() : t.dbPath();
             else if (arg == "COPY")
                 arg = copy;
             else if (arg == "NEW")
                 arg = newPath;
+            else if (arg == "EMPTY" || arg == "DUMP")
+                arg = arg == "EMPTY" ? empty : dump;
         }
         QProcess tool;
         tool.start(QStringLiteral(TAVORIN_DB_TOOL), args);
@@ -121,10 +155,12 @@ private slots:
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QVERIFY2(tool.exitCode() == status, qPrintable(output));
         QFETCH(QString, says);
+        says.replace("DBNAME", t.connectionString().section('=', 1)).replace("DUMP", dump);
         says.replace("DB", t.dbPath()).replace("COPY", copy).replace("NEW", newPath);
         QVERIFY2(output.contains(says), qPrintable(output));
         // Nothing the tool prints shows a password or a hash.
-        QVERIFY(!output.contains("$argon2") && !output.contains("newpass1"));
+        QVERIFY2(!output.contains("$argon2") && !output.contains("newpass1") && !output.contains("Sekr3tPw") && !output.contains(":pw@"),
+                 qPrintable(output));
 
         QFETCH(QString, after);
         if (after == "unchanged") {
@@ -145,6 +181,21 @@ private slots:
             QCOMPARE(Backups::list(t.dbPath()).size(), backupsBefore + 1);
         } else if (after == "password newpass1") {
             QCOMPARE(t.accounts({"123456", "newpass1"}), QString("admin:newpass1"));
+        } else if (after == "dump restored") {
+            // The printed commands do what they say: the copy restored into an
+            // empty database holds the notebook, new ids follow the old ones,
+            // and names stay unique.
+            QCOMPARE(QProcess::execute("sh", {"-c", output.section('\n', 0, 0)}), 0);
+            tool.start(QStringLiteral(TAVORIN_DB_TOOL), {"restore", dump, empty});
+            QVERIFY(tool.waitForFinished(60000));
+            QCOMPARE(QProcess::execute("sh", {"-c", QString::fromUtf8(tool.readAllStandardOutput()).trimmed()}), 0);
+            db::Connection copy;
+            copy.open(empty);
+            copy.execute("INSERT INTO Website (Webname) VALUES ('new')");
+            db::Recordset rs;
+            rs.open("SELECT Webid FROM Website WHERE Webname = 'NEW'", copy);
+            QCOMPARE(rs.value(0).toInt(), 8);
+            QVERIFY_THROWS_EXCEPTION(db::DbError, copy.execute("INSERT INTO Website (Webname) VALUES ('W1')"));
         }
     }
 };
