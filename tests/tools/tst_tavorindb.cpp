@@ -48,6 +48,9 @@ private slots:
         QTest::newRow("new, unclosed IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1/db"} << QByteArray() << 1 << "的连接字符串：end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://[::1/db\"" << "";
         QTest::newRow("new, junk after IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1]x/db"} << QByteArray() << 1 << "\"postgresql://[::1]x/db\"" << "";
         QTest::newRow("new, upper-case scheme") << "" << QStringList{"new", "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db"} << QByteArray() << 1 << "连接字符串里不能写密码" << "";
+        QTest::newRow("migrate without a target") << "" << QStringList{"migrate", "DB"} << QByteArray() << 2 << "usage: tavorin-db migrate" << "unchanged";
+        QTest::newRow("migrate to a file") << "" << QStringList{"migrate", "DB", "NEW"} << QByteArray() << 2 << "must be a PostgreSQL connection string" << "unchanged";
+        QTest::newRow("migrate a missing file") << "" << QStringList{"migrate", "NEW", "postgresql://127.0.0.1:1/x"} << QByteArray() << 1 << "NEW is not a notebook file" << "";
         QTest::newRow("migrate to no server") << "" << QStringList{"migrate", "DB", "pgsql://u:pw@h/db"} << QByteArray() << 2 << "(postgresql://...), not pgsql://h/db" << "";
         QTest::newRow("check") << "" << QStringList{"check", "DB"} << QByteArray() << 0 << "schema version: 1" << "unchanged";
         QTest::newRow("check counts") << "websites" << QStringList{"check", "DB"} << QByteArray() << 0 << "websites: 1" << "unchanged";
@@ -69,81 +72,35 @@ private slots:
         QTest::newRow("reset password too short") << "" << QStringList{"reset-password", "DB", "admin"} << QByteArray(" 12345 \n") << 1 << "6 to 20 characters" << "unchanged";
         QTest::newRow("reset password, no such user") << "" << QStringList{"reset-password", "DB", "bob"} << QByteArray("newpass1\n") << 1 << "no account named \"bob\"" << "unchanged";
         QTest::newRow("reset password, no user") << "" << QStringList{"reset-password", "DB"} << QByteArray() << 2 << "usage: tavorin-db reset-password" << "";
+        // The same commands on a server notebook (setup "server": DB is the
+        // test's, EMPTY a database without one, DUMP a file for pg_dump).
+        // Backup and restore print the server tool's commands, run as printed.
+        QTest::newRow("server: check, no notebook") << "server" << QStringList{"check", "EMPTY"} << QByteArray() << 1 << "not a Tavorin database" << "";
+        QTest::newRow("server: check, no server") << "server" << QStringList{"check", "postgresql://127.0.0.1:1/team"} << QByteArray() << 1 << "无法连接数据库服务器 127.0.0.1:1" << "";
+        QTest::newRow("server: reset password") << "server" << QStringList{"reset-password", "DB", " ADMIN "} << QByteArray("newpass1\n") << 0 << "was changed" << "password newpass1";
+        QTest::newRow("server: reset password, no such user") << "server" << QStringList{"reset-password", "DB", "bob"} << QByteArray("newpass1\n") << 1 << "no account named \"bob\"" << "";
+        QTest::newRow("server: export") << "server" << QStringList{"export", "DB", "--catalogue", "out.csv"} << QByteArray() << 0 << "Exported 2 rows to out.csv" << "";
+        QTest::newRow("server: export, no notes table") << "server" << QStringList{"export", "DB", "--website", "9", "out.csv"} << QByteArray() << 1 << "website 9 has no notes table" << "";
+        QTest::newRow("server: import, no notes table") << "server" << QStringList{"import", "DB", "--website", "9", "in.csv"} << QByteArray() << 1 << "website 9 has no notes table" << "";
+        QTest::newRow("server: backup") << "server" << QStringList{"backup", "DB", "DUMP"} << QByteArray() << 1 << "pg_dump --format=custom --file='DUMP' --dbname='dbname=DBNAME'" << "dump restored";
+        QTest::newRow("server: restore") << "server" << QStringList{"restore", "DUMP", "EMPTY"} << QByteArray() << 1 << "pg_restore --clean --if-exists --no-owner --single-transaction --dbname=" << "";
     }
 
-    // The same commands on a server notebook (DB: the test's, EMPTY: a
-    // database without one, DUMP: a file for pg_dump); backup and restore
-    // print the server tool's command, which is then run as printed.
-    void serverNotebook_data()
-    {
-        QTest::addColumn<QStringList>("args");
-        QTest::addColumn<QByteArray>("input");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<QString>("says");
-        QTest::newRow("check, no notebook") << QStringList{"check", "EMPTY"} << QByteArray() << 1 << "not a Tavorin database";
-        QTest::newRow("check, no server") << QStringList{"check", "postgresql://127.0.0.1:1/team"} << QByteArray() << 1 << "无法连接数据库服务器 127.0.0.1:1";
-        QTest::newRow("reset password") << QStringList{"reset-password", "DB", " ADMIN "} << QByteArray("newpass1\n") << 0 << "was changed";
-        QTest::newRow("reset password, no such user") << QStringList{"reset-password", "DB", "bob"} << QByteArray("newpass1\n") << 1 << "no account named \"bob\"";
-        QTest::newRow("export") << QStringList{"export", "DB", "--catalogue", "out.csv"} << QByteArray() << 0 << "Exported 2 rows to out.csv";
-        QTest::newRow("export, no notes table") << QStringList{"export", "DB", "--website", "9", "out.csv"} << QByteArray() << 1 << "website 9 has no notes table";
-        QTest::newRow("backup") << QStringList{"backup", "DB", "DUMP"} << QByteArray() << 1 << "pg_dump --format=custom --file='DUMP' --dbname='dbname=DBNAME'";
-        QTest::newRow("restore") << QStringList{"restore", "DUMP", "EMPTY"} << QByteArray() << 1 << "pg_restore --clean --if-exists --no-owner --single-transaction --dbname=";
-    }
-    void serverNotebook()
-    {
-        if (!TestDb::onServer())
-            QSKIP("a server notebook: tst_tavorindb_postgresql");
-        QFETCH(QStringList, args);
-        TestDb t;
-        t.exec("INSERT INTO Website (Webid, Webname) VALUES (1, 'w1')");
-        t.exec("INSERT INTO Website (Webid, Webname) VALUES (7, 'w7')");
-        t.exec("CREATE TABLE biji7 (AutoId serial PRIMARY KEY, 备注 text)");
-        const QString empty = t.extraServerDatabase();
-        const QString dump = QDir(t.dir()).filePath("team.dump");
-        const auto run = [&](const QStringList &arguments, const QByteArray &input, QString *output) {
-            QProcess tool;
-            tool.start(QStringLiteral(TAVORIN_DB_TOOL), arguments);
-            tool.write(input);
-            tool.closeWriteChannel();
-            tool.waitForFinished(60000);
-            *output = QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
-            return tool.exitCode();
-        };
-        for (QString &arg : args)
-            arg = arg == "DB" ? t.connectionString() : arg == "EMPTY" ? empty : arg == "DUMP" ? dump : arg;
-        QString output;
-        QFETCH(QByteArray, input);
-        const int status = run(args, input, &output);
-        QFETCH(QString, says);
-        says.replace("DUMP", dump).replace("DBNAME", t.connectionString().section('=', 1));
-        QVERIFY2(output.contains(says), qPrintable(output));
-        QTEST(status, "status");
-        if (args[0] == "reset-password" && status == 0)
-            QCOMPARE(t.accounts({"123456", "newpass1"}), QString("admin:newpass1"));
-        if (args[0] == "backup") {
-            // The printed commands do what they say: the copy restored into an
-            // empty database holds the notebook, and new ids follow the old.
-            QCOMPARE(QProcess::execute("sh", {"-c", output.section('\n', 0, 0)}), 0);
-            run({"restore", dump, empty}, {}, &output);
-            QCOMPARE(QProcess::execute("sh", {"-c", output.section('\n', 0, 0)}), 0);
-            db::Connection copy;
-            copy.open(empty);
-            copy.execute("INSERT INTO Website (Webname) VALUES ('new')");
-            db::Recordset rs;
-            rs.open("SELECT Webid FROM Website WHERE Webname = 'NEW'", copy);
-            QCOMPARE(rs.value(0).toInt(), 8);
-            QVERIFY_THROWS_EXCEPTION(db::DbError, copy.execute("INSERT INTO Website (Webname) VALUES ('W1')"));
-        }
-    }
     void commands()
     {
-        if (TestDb::onServer())
-            QSKIP("the commands on a file: tst_tavorindb");
         QFETCH(QString, setup);
         QFETCH(QStringList, args);
+        if ((setup == "server") != TestDb::onServer())
+            QSKIP("the other engine's rows run in the other variant of this test");
         TestDb t;
         const QString newPath = QDir(t.dir()).filePath("fresh/other.mdb");
-        QString copy;
+        QString copy, empty;
+        const QString dump = QDir(t.dir()).filePath("team.dump");
+        if (setup == "server") {
+            t.exec("INSERT INTO Website (Webid, Webname) VALUES (1, 'w1')");
+            t.exec("INSERT INTO Website (Webid, Webname) VALUES (7, 'w7')");
+            empty = t.extraServerDatabase();
+        }
         if (setup == "websites" || setup == "damaged") {
             for (int i = 0; i < (setup == "damaged" ? 30 : 2); ++i)
                 t.exec(QStringLiteral("INSERT INTO Website (Webname, Webmemos) VALUES ('w%1', '%2')").arg(i).arg(QString(500, 'm')));
@@ -154,17 +111,10 @@ private slots:
             QVERIFY2(!copy.isEmpty(), qPrintable(error));
             t.exec("DELETE FROM Website");
             t.exec("INSERT INTO Website (Webname) VALUES ('after the copy')");
-            if (setup == "damaged copy") {
-                QFile f(copy);
-                QVERIFY(f.open(QIODevice::ReadWrite));
-                f.seek(4096);
-                f.write(QByteArray(4096, '\x33'));
-            }
         }
-        if (setup == "damaged") {
-            QFile f(t.dbPath());
-            QVERIFY(f.open(QIODevice::ReadWrite));
-            f.seek(3 * 4096);
+        if (setup == "damaged copy" || setup == "damaged") { // one page overwritten
+            QFile f(setup == "damaged" ? t.dbPath() : copy);
+            QVERIFY(f.open(QIODevice::ReadWrite) && f.seek(setup == "damaged" ? 3 * 4096 : 4096));
             f.write(QByteArray(4096, '\x33'));
         }
         if (setup == "newer")
@@ -174,14 +124,10 @@ private slots:
         const QByteArray before = fileBytes(t.dbPath());
         const int backupsBefore = Backups::list(t.dbPath()).size();
 
-        for (QString &arg : args) {
-            if (arg == "DB")
-                arg = t.dbPath();
-            else if (arg == "COPY")
-                arg = copy;
-            else if (arg == "NEW")
-                arg = newPath;
-        }
+        const QHash<QString, QString> stand{{"DB", TestDb::onServer() ? t.connectionString() : t.dbPath()}, {"COPY", copy},
+                                            {"NEW", newPath}, {"EMPTY", empty}, {"DUMP", dump}};
+        for (QString &arg : args)
+            arg = stand.value(arg, arg);
         QProcess tool;
         tool.start(QStringLiteral(TAVORIN_DB_TOOL), args);
         QVERIFY(tool.waitForStarted());
@@ -194,6 +140,7 @@ private slots:
         QCOMPARE(tool.exitStatus(), QProcess::NormalExit);
         QVERIFY2(tool.exitCode() == status, qPrintable(output));
         QFETCH(QString, says);
+        says.replace("DBNAME", t.connectionString().section('=', 1)).replace("DUMP", dump);
         says.replace("DB", t.dbPath()).replace("COPY", copy).replace("NEW", newPath);
         QVERIFY2(output.contains(says), qPrintable(output));
         // Nothing the tool prints shows a password or a hash.
@@ -219,6 +166,21 @@ private slots:
             QCOMPARE(Backups::list(t.dbPath()).size(), backupsBefore + 1);
         } else if (after == "password newpass1") {
             QCOMPARE(t.accounts({"123456", "newpass1"}), QString("admin:newpass1"));
+        } else if (after == "dump restored") {
+            // The printed commands do what they say: the copy restored into an
+            // empty database holds the notebook, new ids follow the old ones,
+            // and names stay unique.
+            QCOMPARE(QProcess::execute("sh", {"-c", output.section('\n', 0, 0)}), 0);
+            tool.start(QStringLiteral(TAVORIN_DB_TOOL), {"restore", dump, empty});
+            QVERIFY(tool.waitForFinished(60000));
+            QCOMPARE(QProcess::execute("sh", {"-c", QString::fromUtf8(tool.readAllStandardOutput()).trimmed()}), 0);
+            db::Connection copy;
+            copy.open(empty);
+            copy.execute("INSERT INTO Website (Webname) VALUES ('new')");
+            db::Recordset rs;
+            rs.open("SELECT Webid FROM Website WHERE Webname = 'NEW'", copy);
+            QCOMPARE(rs.value(0).toInt(), 8);
+            QVERIFY_THROWS_EXCEPTION(db::DbError, copy.execute("INSERT INTO Website (Webname) VALUES ('W1')"));
         }
     }
 };
