@@ -16,7 +16,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +30,13 @@ private slots:
         QVERIFY(!Database::connOpen());
         Database::query("SELECT * FROM Users");
         QVERIFY(Database::connOpen());
+        // A file is copied by the backup commands; a server's data is backed up there.
+        const QString notice = Database::serverBackupNotice();
+        QCOMPARE(Database::onServer(), TestDb::onServer());
+        if (TestDb::onServer())
+            QVERIFY2(notice.contains("pg_dump") && notice.contains("tavorin_test_"), qPrintable(notice));
+        else
+            QVERIFY(notice.isEmpty());
         for (int i = 1; i < 998; ++i)
             Database::query("SELECT 1 FROM Users");
         // A statement below 1000 uses leaves it open; the one reaching 1000 closes it.
@@ -48,11 +54,7 @@ private slots:
         Database::execute("UPDATE Users SET UserPwd = UserPwd");
         QVERIFY(!Database::connOpen());
         QCOMPARE(Database::connUses(), 0);
-    }
-
-    void closeKeepsTheCountResetClearsIt()
-    {
-        TestDb t;
+        // Closing keeps the count; resetting clears it.
         Database::closeConnection(); // harmless when closed
         Database::query("SELECT 1");
         Database::closeConnection();
@@ -61,27 +63,43 @@ private slots:
         QCOMPARE(Database::connUses(), 0);
     }
 
-    // Files that cannot serve as the notebook, and what the user is told;
-    // opening never creates or changes the file.
+    // Files that cannot serve as the notebook, and servers that cannot be
+    // reached, and what the user is told; opening never creates or changes
+    // the file. The server rows need no server: nothing listens on port 1,
+    // and a password in the string is refused before anything is sent. No
+    // message shows it, even from a string libpq cannot read (it quotes such
+    // a string whole).
     void unusableDatabaseEndsTheProgram_data()
     {
-        QTest::addColumn<QString>("make"); // what data/mybook.mdb is: an SQLite schema, or a word below
+        QTest::addColumn<QString>("make"); // what data/mybook.mdb is: an SQLite schema, or a word below; or a server's string
         QTest::addColumn<QString>("reason");
-        QTest::newRow("missing") << "missing" << "不存在";
-        QTest::newRow("empty") << "" << "不是本程序的笔记本";
-        QTest::newRow("text file") << "text" << "不是本程序的笔记本";
-        QTest::newRow("access file") << "access" << "不是本程序的笔记本";
-        QTest::newRow("another program's SQLite file") << "CREATE TABLE notes(x)" << "不是本程序的笔记本";
-        QTest::newRow("lower-case tables of other columns") << "CREATE TABLE users(name, pass); CREATE TABLE website(id, url)" << "不是本程序的笔记本";
-        QTest::newRow("cut short") << "cut" << "已经损坏";
-        QTest::newRow("locked") << "locked" << "正被其他程序锁定";
+        QTest::addColumn<QString>("server"); // for a server's string: how it is named
+        QTest::newRow("missing") << "missing" << "不存在" << QString();
+        QTest::newRow("empty") << "" << "不是本程序的笔记本" << QString();
+        QTest::newRow("text file") << "text" << "不是本程序的笔记本" << QString();
+        QTest::newRow("access file") << "access" << "不是本程序的笔记本" << QString();
+        QTest::newRow("another program's SQLite file") << "CREATE TABLE notes(x)" << "不是本程序的笔记本" << QString();
+        QTest::newRow("lower-case tables of other columns") << "CREATE TABLE users(name, pass); CREATE TABLE website(id, url)" << "不是本程序的笔记本" << QString();
+        QTest::newRow("cut short") << "cut" << "已经损坏" << QString();
+        QTest::newRow("locked") << "locked" << "正被其他程序锁定" << QString();
+        QTest::newRow("server down") << "postgresql://127.0.0.1:1/team" << "无法连接数据库服务器 127.0.0.1:1：" << "（服务器 127.0.0.1:1）";
+        QTest::newRow("server key=value form") << "postgres:host=127.0.0.1 port=1 dbname=team" << "无法连接数据库服务器 127.0.0.1:1：" << "（服务器 127.0.0.1:1）";
+        QTest::newRow("server password in the string") << "postgresql://worker:Sekr3tPw@127.0.0.1:1/team" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:1）";
+        QTest::newRow("server password key") << "postgres:host=127.0.0.1 port=1 password=Sekr3tPw" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:1）";
+        QTest::newRow("server upper-case scheme") << "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:5433）";
+        QTest::newRow("server unclosed IPv6 address") << "postgresql://u:Sekr3tPw@[::1/db" << "无法理解数据库服务器的连接字符串" << "postgresql://[::1/db";
+        QTest::newRow("server junk after IPv6 address") << "postgresql://u:Sekr3tPw@[::1]x/db" << "无法理解数据库服务器的连接字符串" << "postgresql://[::1]x/db";
     }
     void unusableDatabaseEndsTheProgram()
     {
         QFETCH(QString, make);
-        if (TestDb::onServer() && make != "missing")
+        QFETCH(QString, reason);
+        QFETCH(QString, server);
+        if (TestDb::onServer() && make != "missing" && server.isEmpty())
             QSKIP("a file that is no database: a question of the file engine alone");
         TestDb t(make == "cut" || make == "locked");
+        if (!server.isEmpty())
+            Database::useDatabase(db::Location::server(make));
         const QString path = "data/mybook.mdb";
         QDir().mkpath("data");
         sqlite3 *holder = nullptr;
@@ -98,7 +116,7 @@ private slots:
             sqlite3_exec(holder, make.toUtf8().constData(), nullptr, nullptr, nullptr);
             sqlite3_close(holder);
             holder = nullptr;
-        } else if (QFile f(path); make != "missing" && !TestDb::onServer() && f.open(QIODevice::WriteOnly)) {
+        } else if (QFile f(path); make != "missing" && server.isEmpty() && !TestDb::onServer() && f.open(QIODevice::WriteOnly)) {
             f.write(make == "text" ? QByteArray("UserName,UserPwd\nadmin,123456\n")
                     : make == "access" ? QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20) + QByteArray(2048, 'x')
                                        : QByteArray());
@@ -117,50 +135,19 @@ private slots:
         QCOMPARE(MessageBox::shown().size(), 1);
         const QString shown = MessageBox::shown().constFirst();
         QCOMPARE(shown.section('\n', 0, 0), QString("数据库连接失败"));
-        if (TestDb::onServer()) {
+        if (!server.isEmpty()) {
+            QVERIFY2(shown.contains(server) && shown.contains(reason) && !shown.contains("Sekr3tPw"), qPrintable(shown));
+        } else if (TestDb::onServer()) {
             QVERIFY2(shown.contains("tavorin_missing_") && shown.contains("无法连接这个数据库服务器")
                          && shown.contains("无法连接数据库服务器 "),
                      qPrintable(shown));
         } else {
             QVERIFY2(shown.contains(QFileInfo(path).absoluteFilePath()), qPrintable(shown));
-            QFETCH(QString, reason);
             QVERIFY2(shown.contains(reason), qPrintable(shown));
         }
         QVERIFY(!Database::connOpen());
-        QCOMPARE(QFile::exists(path), make != "missing" && !TestDb::onServer());
+        QCOMPARE(QFile::exists(path), make != "missing" && server.isEmpty() && !TestDb::onServer());
         QCOMPARE(bytes(), before);
-    }
-
-    // Needs no server: nothing listens on port 1, and a password in the
-    // string is refused before anything is sent. No message shows it, even
-    // from a string libpq cannot read (it quotes such a string whole).
-    void unreachableServerIsNamedAndEndsTheProgramAtStart_data()
-    {
-        QTest::addColumn<QString>("connection");
-        QTest::addColumn<QString>("expected");
-        QTest::addColumn<QString>("server");
-        QTest::newRow("down") << "postgresql://127.0.0.1:1/team" << "无法连接数据库服务器 127.0.0.1:1：" << "（服务器 127.0.0.1:1）";
-        QTest::newRow("key=value form") << "postgres:host=127.0.0.1 port=1 dbname=team" << "无法连接数据库服务器 127.0.0.1:1：" << "（服务器 127.0.0.1:1）";
-        QTest::newRow("password in the string") << "postgresql://worker:Sekr3tPw@127.0.0.1:1/team" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:1）";
-        QTest::newRow("password key") << "postgres:host=127.0.0.1 port=1 password=Sekr3tPw" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:1）";
-        QTest::newRow("upper-case scheme") << "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db" << "连接字符串里不能写密码" << "（服务器 127.0.0.1:5433）";
-        QTest::newRow("unclosed IPv6 address") << "postgresql://u:Sekr3tPw@[::1/db" << "无法理解数据库服务器的连接字符串" << "postgresql://[::1/db";
-        QTest::newRow("junk after IPv6 address") << "postgresql://u:Sekr3tPw@[::1]x/db" << "无法理解数据库服务器的连接字符串" << "postgresql://[::1]x/db";
-    }
-    void unreachableServerIsNamedAndEndsTheProgramAtStart()
-    {
-        QFETCH(QString, connection);
-        QFETCH(QString, expected);
-        QFETCH(QString, server);
-        TestDb t(false);
-        Database::useDatabase(db::Location::server(connection));
-        QVERIFY_THROWS_EXCEPTION(Program::Ended, Database::query("SELECT 1"));
-        QCOMPARE(MessageBox::shown().size(), 1);
-        // The title, the database and its server, then the reason in detail.
-        const QString shown = MessageBox::shown().constFirst();
-        QCOMPARE(shown.section('\n', 0, 0), QString("数据库连接失败"));
-        QVERIFY2(shown.contains(server) && shown.contains(expected) && !shown.contains("Sekr3tPw"), qPrintable(shown));
-        QVERIFY(!Database::connOpen());
     }
 
     // A session the server ended, before or during a command, or a command
@@ -257,19 +244,6 @@ private slots:
         QTEST(rs.value(0).toString(), "value");
         QVERIFY2(c.description().endsWith(qEnvironmentVariable("PGHOST").startsWith('/') ? "，本机连接）" : "，未加密）"),
                  qPrintable(c.description()));
-    }
-
-    // A file is copied by the backup commands; a server's data is backed up there.
-    void backupNoticeOnlyForAServer()
-    {
-        TestDb t;
-        Database::query("SELECT 1");
-        const QString notice = Database::serverBackupNotice();
-        QCOMPARE(Database::onServer(), TestDb::onServer());
-        if (TestDb::onServer())
-            QVERIFY2(notice.contains("pg_dump") && notice.contains("tavorin_test_"), qPrintable(notice));
-        else
-            QVERIFY(notice.isEmpty());
     }
 
     void statusGoesToTheRegisteredPanel()
