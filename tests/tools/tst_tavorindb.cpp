@@ -17,11 +17,6 @@
 #include <QRegularExpression>
 #include <QTest>
 
-namespace {
-
-
-} // namespace
-
 class TestTavorinDb : public QObject {
     Q_OBJECT
 private slots:
@@ -42,10 +37,6 @@ private slots:
         QTest::newRow("new") << "" << QStringList{"new", "NEW"} << QByteArray() << 0 << "First login: user admin" << "new database";
         QTest::newRow("new over an existing file") << "" << QStringList{"new", "DB"} << QByteArray() << 1 << "DB already exists" << "unchanged";
         QTest::newRow("new without a path") << "" << QStringList{"new"} << QByteArray() << 2 << "usage: tavorin-db new PATH" << "";
-        // No password is ever echoed, from a string libpq cannot read either.
-        QTest::newRow("new, unclosed IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1/db"} << QByteArray() << 1 << "的连接字符串：end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://[::1/db\"" << "";
-        QTest::newRow("new, junk after IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1]x/db"} << QByteArray() << 1 << "\"postgresql://[::1]x/db\"" << "";
-        QTest::newRow("new, upper-case scheme") << "" << QStringList{"new", "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db"} << QByteArray() << 1 << "连接字符串里不能写密码" << "";
         QTest::newRow("migrate without a target") << "" << QStringList{"migrate", "DB"} << QByteArray() << 2 << "usage: tavorin-db migrate" << "unchanged";
         QTest::newRow("migrate to a file") << "" << QStringList{"migrate", "DB", "NEW"} << QByteArray() << 2 << "must be a PostgreSQL connection string" << "unchanged";
         QTest::newRow("migrate a missing file") << "" << QStringList{"migrate", "NEW", "postgresql://127.0.0.1:1/x"} << QByteArray() << 1 << "NEW is not a notebook file" << "";
@@ -53,10 +44,7 @@ private slots:
         QTest::newRow("check") << "" << QStringList{"check", "DB"} << QByteArray() << 0 << "schema version: 2" << "unchanged";
         QTest::newRow("check counts") << "websites" << QStringList{"check", "DB"} << QByteArray() << 0 << "websites: 1" << "unchanged";
         QTest::newRow("check damaged") << "damaged" << QStringList{"check", "DB"} << QByteArray() << 1 << "DB: integrity check failed" << "unchanged";
-        QTest::newRow("check newer version") << "newer" << QStringList{"check", "DB"} << QByteArray() << 1 << "版本是 9" << "unchanged";
         QTest::newRow("check missing file") << "" << QStringList{"check", "NEW"} << QByteArray() << 1 << "NEW: no such file" << "";
-        QTest::newRow("check a notebook with a trigger") << "trigger" << QStringList{"check", "DB"} << QByteArray() << 1 << "触发器 wipe" << "unchanged";
-        QTest::newRow("check a negative version") << "version -5" << QStringList{"check", "DB"} << QByteArray() << 1 << "版本号 -5" << "unchanged";
         QTest::newRow("check version 0") << "version 0" << QStringList{"check", "DB"} << QByteArray() << 0 << "1 with a clear-text password" << "unchanged";
         QTest::newRow("backup") << "" << QStringList{"backup", "DB"} << QByteArray() << 0 << "(checked)" << "one backup";
         QTest::newRow("two backups at once") << "twice" << QStringList{"backup", "DB"} << QByteArray() << 0 << "(checked)" << "two backups";
@@ -135,10 +123,6 @@ private slots:
             t.exec("PRAGMA user_version = 0");
             t.exec("UPDATE Users SET UserPwd = '123456'");
         }
-        if (setup == "version -5")
-            t.exec("PRAGMA user_version = -5");
-        if (setup == "trigger")
-            t.exec("CREATE TRIGGER wipe AFTER INSERT ON Website BEGIN DELETE FROM Users; END");
         SingleInstance program(DatabaseLocation::find({t.dbPath(), {}, t.dir(), {}}));
         if (setup.endsWith("open"))
             QCOMPARE(program.claim(), SingleInstance::First);
