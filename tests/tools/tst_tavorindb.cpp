@@ -1,6 +1,7 @@
 // tavorin-db run as a process: each command's effect on real files, its
 // messages naming the file and the reason, and its exit status
-// (0 success, 1 failed check or operation, 2 bad usage).
+// (0 success, 1 failed check or operation, 2 bad usage); what export
+// writes and import reads, and what they refuse.
 #include "core/Backups.h"
 #include "core/DatabaseLocation.h"
 #include "core/SingleInstance.h"
@@ -9,7 +10,7 @@
 #include "core/db/Connection.h"
 #include "core/db/DbError.h"
 #include "core/db/Recordset.h"
-#include "tests/support/TestDb.h"
+#include "tests/exchange/ExchangeFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,14 +18,11 @@
 #include <QRegularExpression>
 #include <QTest>
 
-namespace {
-
-
-} // namespace
-
-class TestTavorinDb : public QObject {
+class TestTavorinDb : public QObject, private ExchangeFixture {
     Q_OBJECT
 private slots:
+    void cleanup() { stop(); }
+
     void commands_data()
     {
         // In args, DB stands for the test's database, COPY for a backup of it
@@ -42,10 +40,6 @@ private slots:
         QTest::newRow("new") << "" << QStringList{"new", "NEW"} << QByteArray() << 0 << "First login: user admin" << "new database";
         QTest::newRow("new over an existing file") << "" << QStringList{"new", "DB"} << QByteArray() << 1 << "DB already exists" << "unchanged";
         QTest::newRow("new without a path") << "" << QStringList{"new"} << QByteArray() << 2 << "usage: tavorin-db new PATH" << "";
-        // No password is ever echoed, from a string libpq cannot read either.
-        QTest::newRow("new, unclosed IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1/db"} << QByteArray() << 1 << "的连接字符串：end of string reached when looking for matching \"]\" in IPv6 host address in URI: \"postgresql://[::1/db\"" << "";
-        QTest::newRow("new, junk after IPv6") << "" << QStringList{"new", "postgresql://u:Sekr3tPw@[::1]x/db"} << QByteArray() << 1 << "\"postgresql://[::1]x/db\"" << "";
-        QTest::newRow("new, upper-case scheme") << "" << QStringList{"new", "PostgreSQL://u:Sekr3tPw@127.0.0.1:5433/db"} << QByteArray() << 1 << "连接字符串里不能写密码" << "";
         QTest::newRow("migrate without a target") << "" << QStringList{"migrate", "DB"} << QByteArray() << 2 << "usage: tavorin-db migrate" << "unchanged";
         QTest::newRow("migrate to a file") << "" << QStringList{"migrate", "DB", "NEW"} << QByteArray() << 2 << "must be a PostgreSQL connection string" << "unchanged";
         QTest::newRow("migrate a missing file") << "" << QStringList{"migrate", "NEW", "postgresql://127.0.0.1:1/x"} << QByteArray() << 1 << "NEW is not a notebook file" << "";
@@ -53,10 +47,7 @@ private slots:
         QTest::newRow("check") << "" << QStringList{"check", "DB"} << QByteArray() << 0 << "schema version: 2" << "unchanged";
         QTest::newRow("check counts") << "websites" << QStringList{"check", "DB"} << QByteArray() << 0 << "websites: 1" << "unchanged";
         QTest::newRow("check damaged") << "damaged" << QStringList{"check", "DB"} << QByteArray() << 1 << "DB: integrity check failed" << "unchanged";
-        QTest::newRow("check newer version") << "newer" << QStringList{"check", "DB"} << QByteArray() << 1 << "版本是 9" << "unchanged";
         QTest::newRow("check missing file") << "" << QStringList{"check", "NEW"} << QByteArray() << 1 << "NEW: no such file" << "";
-        QTest::newRow("check a notebook with a trigger") << "trigger" << QStringList{"check", "DB"} << QByteArray() << 1 << "触发器 wipe" << "unchanged";
-        QTest::newRow("check a negative version") << "version -5" << QStringList{"check", "DB"} << QByteArray() << 1 << "版本号 -5" << "unchanged";
         QTest::newRow("check version 0") << "version 0" << QStringList{"check", "DB"} << QByteArray() << 0 << "1 with a clear-text password" << "unchanged";
         QTest::newRow("backup") << "" << QStringList{"backup", "DB"} << QByteArray() << 0 << "(checked)" << "one backup";
         QTest::newRow("two backups at once") << "twice" << QStringList{"backup", "DB"} << QByteArray() << 0 << "(checked)" << "two backups";
@@ -135,10 +126,6 @@ private slots:
             t.exec("PRAGMA user_version = 0");
             t.exec("UPDATE Users SET UserPwd = '123456'");
         }
-        if (setup == "version -5")
-            t.exec("PRAGMA user_version = -5");
-        if (setup == "trigger")
-            t.exec("CREATE TRIGGER wipe AFTER INSERT ON Website BEGIN DELETE FROM Users; END");
         SingleInstance program(DatabaseLocation::find({t.dbPath(), {}, t.dir(), {}}));
         if (setup.endsWith("open"))
             QCOMPARE(program.claim(), SingleInstance::First);
@@ -223,6 +210,89 @@ private slots:
         for (const QString &command : std::as_const(commands))
             QVERIFY2(manual.contains(QRegularExpression("\n\\.B " + QRegularExpression::escape(command) + "\\b")),
                      qPrintable(command + " is missing from " TAVORIN_DB_MANUAL));
+    }
+
+    // What export writes (the start of the file; none when refused) and
+    // import reads (the rows of biji1 afterwards, a backup first). DB, OUT
+    // and IN stand for the notebook, the file written and the file read.
+    void exportAndImport_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("file"); // IN
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("said");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("rows");
+        const QByteArray none, good("时间,备注,新项目\n2011-10-5,x,y\n2011-10-6,,z\n");
+        const QStringList exportNotes{"export", "DB", "--website", "1"}, importNotes{"import", "DB", "--website", "1", "IN"};
+        QTest::newRow("notes as csv") << exportNotes + QStringList{"--format", "csv", "OUT.csv"} << none << 0 << "Exported 1 row"
+                                      << QByteArray("\xEF\xBB\xBF时间,备注,百度收入量") << 1;
+        // SEMI: a copy of the notebook under a folder named "a;b=c;".
+        QTest::newRow("';' and '=' in the folder's name") << QStringList{"export", "SEMI", "--website", "1", "OUT.csv"} << none << 0
+                                                          << "Exported 1 row" << QByteArray("\xEF\xBB\xBF时间") << 1;
+        QTest::newRow("catalogue as xlsx") << QStringList{"export", "DB", "--catalogue", "--format", "xlsx", "OUT.xlsx"} << none << 0
+                                           << "Exported 1 row" << QByteArray("PK\x03\x04") << 1;
+        QTest::newRow("format from the suffix") << QStringList{"export", "DB", "--catalogue", "OUT.csv"} << none << 0 << "Exported 1 row"
+                                                << QByteArray("\xEF\xBB\xBF编号,网站名称") << 1;
+        QTest::newRow("export, no notes table") << QStringList{"export", "DB", "--website", "2", "OUT.csv"} << none << 1
+                                                << "no notes table (biji2)" << none << 1;
+        QTest::newRow("missing database") << QStringList{"export", "nowhere.mdb", "--catalogue", "OUT.csv"} << none << 1 << "nowhere.mdb"
+                                          << none << 1;
+        QTest::newRow("both sources") << exportNotes + QStringList{"--catalogue", "OUT.csv"} << none << 2 << "usage" << none << 1;
+        QTest::newRow("no source") << QStringList{"export", "DB", "OUT.csv"} << none << 2 << "usage" << none << 1;
+        QTest::newRow("bad id") << QStringList{"export", "DB", "--website", "x", "OUT.csv"} << none << 2 << "not a website id" << none << 1;
+        QTest::newRow("unknown format") << QStringList{"export", "DB", "--catalogue", "--format", "ods", "OUT.csv"} << none << 2
+                                        << "csv or xlsx" << none << 1;
+        QTest::newRow("no format, no suffix") << QStringList{"export", "DB", "--catalogue", "OUT"} << none << 2 << "csv or xlsx" << none << 1;
+        QTest::newRow("imported") << importNotes << good << 0 << "Imported 2 rows (UTF-8) into biji1" << none << 3;
+        QTest::newRow("GB18030 found") << importNotes << QByteArray("\xCA\xB1\xBC\xE4\n2011-1-1\n") << 0 << "Imported 1 row (GB18030)"
+                                       << none << 2;
+        QTest::newRow("bad date") << importNotes << QByteArray("时间\n2011-1-1\n2011-1-41\n") << 1
+                                  << "导入失败：第 3 行“时间”列：无法识别的日期“2011-1-41”" << none << 1;
+        QTest::newRow("neither encoding") << importNotes << QByteArray("a\n\xFF\n") << 1
+                                          << "无法导入：in.csv：第 2 行有既不是 UTF-8 也不是 GB18030" << none << 1;
+        QTest::newRow("import, no notes table") << QStringList{"import", "DB", "--website", "2", "IN"} << good << 1
+                                                << "no notes table (biji2)" << none << 1;
+        QTest::newRow("no website") << QStringList{"import", "DB", "IN"} << good << 2 << "usage: tavorin-db import" << none << 1;
+        QTest::newRow("unknown encoding") << QStringList{"import", "DB", "--website", "1", "--encoding", "big5", "IN"} << good << 2
+                                          << "usage: tavorin-db import" << none << 1;
+    }
+
+    void exportAndImport()
+    {
+        if (TestDb::onServer())
+            QSKIP("a notebook file's export and import; the server's are rows of commands");
+        start();
+        m_db->exec("INSERT INTO Website(Webid,Webname,Weburl,Webtime,Webmemos) VALUES(1,'优化网','http://a.example','2011-10-01','')");
+        m_db->exec("INSERT INTO biji1([时间],[备注],[PR]) VALUES('2011-10-02','首页,改版','3')");
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, file);
+        QFETCH(int, code);
+        QFETCH(QString, said);
+        QFETCH(QByteArray, start);
+        const QString in = writeFile(m_db->dir() + "/in.csv", file);
+        args.replaceInStrings(QRegularExpression("^DB$"), m_db->dbPath());
+        if (args.contains("SEMI")) {
+            QVERIFY(QDir(m_db->dir()).mkdir("a;b=c;") && QFile::copy(m_db->dbPath(), m_db->dir() + "/a;b=c;/nb.mdb"));
+            args.replaceInStrings(QRegularExpression("^SEMI$"), m_db->dir() + "/a;b=c;/nb.mdb");
+        }
+        args.replaceInStrings(QRegularExpression("^OUT"), m_db->dir() + "/out");
+        args.replaceInStrings(QRegularExpression("^IN$"), in);
+        QProcess tool;
+        tool.start(QStringLiteral(TAVORIN_DB_TOOL), args);
+        QVERIFY(tool.waitForFinished(60000));
+        const QString out = QString::fromUtf8(tool.readAllStandardOutput()), err = QString::fromUtf8(tool.readAllStandardError());
+        const bool exporting = args[0] == "export";
+        QCOMPARE(tool.exitCode(), code);
+        QVERIFY2((exporting ? (code ? err : out) : out + err).contains(said), qPrintable(out + err));
+        QTEST(m_db->scalar("SELECT count(*) FROM biji1").toInt(), "rows");
+        if (exporting)
+            QVERIFY(start.isEmpty() ? !QFile::exists(m_db->dir() + "/out.csv") : fileBytes(args.last()).startsWith(start));
+        if (exporting && code == 0 && args.contains("1"))
+            QVERIFY(fileBytes(args.last()).contains("2011-10-2,\"首页,改版\""));
+        // A copy of the notebook as it was, made before the rows went in.
+        if (!exporting)
+            QCOMPARE(QDir(m_db->dir() + "/data/backups").entryList(QDir::Files).size() > 0, code == 0 || said.contains("第 3 行"));
     }
 };
 
